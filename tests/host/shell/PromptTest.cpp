@@ -419,6 +419,22 @@ TEST_F(Prompt, keepsTheHistoryForItsOwnerAlone) {
     runsWith({});
 }
 
+TEST_F(Prompt, keepsNoPasswordInTheHistory) {
+    for (const char* line :
+         {".open postgresql://me:geheim@127.0.0.1:1/x", ".open PG:host=127.0.0.1 port=1 password=geheim",
+          ".open postgresql://127.0.0.1:1/x?password=geheim", "Select 'me:kept@';"}) {
+        terminal_.type((std::string(line) + '\n').c_str());
+        terminal_.readUntil("orvane> ");
+    }
+    terminal_.type(".quit\n");
+    EXPECT_EQ(terminal_.exitStatus(), 0);
+    QFile file(home_.path() + QStringLiteral("/orvane/history"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string kept = file.readAll().toStdString();
+    EXPECT_THAT(kept, HasSubstr("kept@"));
+    EXPECT_THAT(kept, testing::Not(HasSubstr("geheim")));
+}
+
 TEST_F(Prompt, readsTheHistoryOfEarlierVersions) {
     const QString path = home_.path() + QStringLiteral("/orvane/history");
     terminal_.type(".quit\n");
